@@ -99,6 +99,8 @@ const Case kFound[] = {
     {" SNMP Community String : c0mmun1ty",                  "secrets c0mmun1ty"},
     {"Authorization: Bearer abcdef0123456789",              "secrets abcdef0123456789"},
     {"key AKIAIOSFODNN7EXAMPLE used",                       "secrets AKIAIOSFODNN7EXAMPLE"},
+    {"X-Session eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.c2ln end", "secrets eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.c2ln"},
+    {"key sk-proj-0123456789abcdefABCDEF used",             "secrets sk-proj-0123456789abcdefABCDEF"},
     {"judy:$6$saltsalt$" "0123456789abcdefghijklmnopqrstuv:19000:0:99999:7:::", "users judy, secrets $6$saltsalt$0123456789abcdefghijklmnopqrstuv"},
     {"-----BEGIN RSA PRIVATE KEY-----\nMIIEowIBAAKCAQEA\nx7Gq+/9=\n-----END RSA PRIVATE KEY-----", "secrets MIIEowIBAAKCAQEA, secrets x7Gq+/9="},
     {"api_key: 0a1b2c3d4e5f",                               "secrets 0a1b2c3d4e5f"},
